@@ -1,0 +1,273 @@
+#include "NatsServer.h"
+#include "SpoolFolder.h"
+
+#include "../tools/ToolRun.h"
+
+#include <tools/ship/Names.h>
+
+#include <QThread>
+
+#include <map>
+#include <set>
+
+using namespace zmu_test;
+using namespace zmu_tools::ship;
+using zmu_tools::Exit;
+
+namespace {
+
+class Ship : public testing::Test {
+  protected:
+    /// `zmu ship` in this process, until all is shipped.
+    ToolRun ship(const NatsServer& server, std::vector<std::string> more = {}) const
+    {
+        std::vector<std::string> line = {"ship",        m_spool.path(), "--server", server.url(),
+                                         "--positions", positions(),    "--once"};
+        line.insert(line.end(), more.begin(), more.end());
+        return runTool(line);
+    }
+    std::string positions() const { return narrow(m_kept.path("ship.positions")); }
+    static std::string narrow(const std::wstring& path)
+    {
+        return QString::fromStdWString(path).toStdString();
+    }
+
+    SpoolFolder m_spool;
+    Folder m_kept;
+};
+
+std::vector<std::string> idsOf(const std::vector<StoredMessage>& messages)
+{
+    std::vector<std::string> ids;
+    for (const StoredMessage& message : messages)
+        ids.push_back(message.id.substr(message.id.find_last_of('.') + 1));
+    return ids;
+}
+
+} // namespace
+
+TEST(ShipNames, AreWordsThatDifferWhereTheNamesDo)
+{
+    const std::string longName(300, 'a');
+    const std::string names[] = {"",
+                                 "h7",
+                                 "H7",
+                                 "h.7",
+                                 "h 7",
+                                 "h*",
+                                 "h>",
+                                 "../x",
+                                 "h=7",
+                                 "h=2e7",
+                                 "h\n7",
+                                 "h\xC3\xA4",
+                                 longName,
+                                 longName + "b",
+                                 longName.substr(0, 100),
+                                 longName.substr(0, 101)};
+    std::set<std::string> words;
+    for (const std::string& name : names) {
+        const std::string word = wordOf(name);
+        EXPECT_TRUE(words.insert(word).second) << name;
+        EXPECT_TRUE(isSubjectPrefix(word)) << word;
+        EXPECT_LE(word.size(), 100U);
+    }
+    EXPECT_EQ(wordOf("H7.x"), "=487=2ex");
+}
+
+TEST(ShipNames, OfSubjectsTellWhatAStreamTakes)
+{
+    EXPECT_TRUE(takesAllOf("zmu.>", "zmu"));
+    EXPECT_TRUE(takesAllOf("zmu.>", "zmu.site3"));
+    EXPECT_TRUE(takesAllOf(">", "zmu"));
+    EXPECT_TRUE(takesAllOf("zmu.*.*", "zmu.site3"));
+    EXPECT_TRUE(takesAllOf("zmu.*", "zmu"));
+    EXPECT_FALSE(takesAllOf("zmu", "zmu"));
+    EXPECT_FALSE(takesAllOf("zmu.*", "zmu.site3"));
+    EXPECT_FALSE(takesAllOf("zmu.site3.>", "zmu"));
+    for (const char* const wrong : {"", ".zmu", "zmu.", "zmu..x", "zmu.*", "z mu", "zmu.>"})
+        EXPECT_FALSE(isSubjectPrefix(wrong)) << wrong;
+}
+
+TEST_F(Ship, TakesNoSecretsFromItsCommandLine)
+{
+    for (const char* const url : {"nats://ada:secret@localhost", "tls://token@localhost:4222"}) {
+        const ToolRun run = runTool({"ship", m_spool.path(), "--server", url});
+        EXPECT_EQ(run.exit, Exit::Usage);
+        EXPECT_NE(run.errors.find("--user-file"), std::string::npos) << run.errors;
+    }
+    EXPECT_EQ(runTool({"ship", m_spool.path(), "--server", "localhost"}).exit, Exit::Usage);
+    EXPECT_EQ(runTool({"ship", m_spool.path()}).exit, Exit::Usage);
+}
+
+TEST_F(Ship, SendsEachLineOnceAndRemovesFilesThatAreDone)
+{
+    SKIP_WITHOUT_SERVER();
+    const NatsServer server;
+    m_spool.add(11, 1, 600);
+    m_spool.add(11, 603, 603); // two were refused
+    m_spool.add(12, 1, 3, L"\u201c\u00e4\n\u201d", L"b\nNats-Msg-Id: forged");
+    ToolRun run = ship(server, {"--keep"});
+    ASSERT_EQ(run.exit, Exit::Good) << run.errors;
+
+    std::vector<StoredMessage> messages = server.messages();
+    ASSERT_EQ(messages.size(), 604U);
+    std::map<std::string, std::vector<StoredMessage>> bySubject;
+    for (const StoredMessage& message : messages)
+        bySubject[message.subject].push_back(message);
+    const auto& first = bySubject["zmu.=48ost=2e=45xample"];
+    ASSERT_EQ(first.size(), 601U);
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        zmu_spool::SpoolLine line;
+        ASSERT_FALSE(readSpoolLine(first[i].text, line));
+        EXPECT_EQ(line.sequence, i == 600 ? 603 : i + 1);
+        EXPECT_EQ(first[i].after, std::to_string(i));
+        EXPECT_EQ(first[i].id,
+                  sourceOf(line, first[i].owner) + '.' + std::to_string(line.sequence));
+        EXPECT_EQ(line.host, "Host.Example");
+    }
+    EXPECT_EQ(bySubject["zmu.b=0a=4eats-=4dsg-=49d=3a=20forged"].size(), 3U);
+
+    // A shipper that knows nothing of the first, as after the loss of its positions.
+    EXPECT_TRUE(QFile::remove(QString::fromStdString(positions())));
+    EXPECT_EQ(m_spool.files().size(), 2);
+    m_spool.add(12, 4, 5, L"more", L"b\nNats-Msg-Id: forged");
+    run = ship(server);
+    ASSERT_EQ(run.exit, Exit::Good) << run.errors;
+    EXPECT_EQ(server.messages().size(), 606U);
+    EXPECT_TRUE(m_spool.files().isEmpty());
+}
+
+TEST_F(Ship, WaitsForAServerThatIsAwayAndTellsItOnce)
+{
+    SKIP_WITHOUT_SERVER();
+    NatsServer server;
+    const std::string url = server.url();
+    server.kill();
+    m_spool.add(11, 1, 10);
+    QProcess shipper;
+    shipper.start(ZMU_TEST_TOOL, {"ship", QString::fromStdString(m_spool.path()), "--server",
+                                  QString::fromStdString(url), "--positions",
+                                  QString::fromStdString(positions())});
+    ASSERT_TRUE(shipper.waitForStarted());
+    QByteArray told;
+    const auto tells = [&](const char* what) {
+        return becomesTrue([&] {
+            shipper.waitForReadyRead(10);
+            told += shipper.readAllStandardError();
+            return told.contains(what);
+        });
+    };
+    ASSERT_TRUE(tells("trying on")) << told.toStdString();
+    QThread::sleep(3); // in which it tries more than once
+    server.start();
+    EXPECT_TRUE(becomesTrue([&] { return server.messages().size() == 10; }));
+    ASSERT_TRUE(tells("connected with"));
+
+    server.kill();
+    ASSERT_TRUE(tells("the connection is lost")) << told.toStdString();
+    m_spool.add(13, 1, 10);
+    server.start();
+    EXPECT_TRUE(becomesTrue([&] { return server.messages().size() == 20; }));
+    EXPECT_TRUE(becomesTrue([&] { return m_spool.files().isEmpty(); }));
+    shipper.kill();
+    shipper.waitForFinished();
+    told += shipper.readAllStandardError();
+    EXPECT_EQ(told.count("no server of"), 1) << told.toStdString();
+    EXPECT_EQ(told.count("the connection is lost"), 1) << told.toStdString();
+}
+
+TEST_F(Ship, CutsADescriptionThatServersDoNotTake)
+{
+    SKIP_WITHOUT_SERVER();
+    const NatsServer server("max_payload: 65536\n");
+    m_spool.add(11, 1, 1);
+    m_spool.add(11, 2, 2, std::wstring(100000, L'x'));
+    m_spool.add(11, 3, 3, std::wstring(20000, L'"'));
+    m_spool.add(11, 4, 4);
+    const ToolRun run = ship(server);
+    ASSERT_EQ(run.exit, Exit::Good) << run.errors;
+    const std::vector<StoredMessage> messages = server.messages();
+    ASSERT_EQ(idsOf(messages), (std::vector<std::string>{"1", "2", "3", "4"}));
+    zmu_spool::SpoolLine line;
+    ASSERT_FALSE(readSpoolLine(messages[1].text, line));
+    EXPECT_NE(line.description.find("more characters were too long for the servers)"),
+              std::string::npos);
+    EXPECT_EQ(line.description.substr(0, 5000), std::string(5000, 'x'));
+    ASSERT_FALSE(readSpoolLine(messages[2].text, line));
+    EXPECT_EQ(line.description, std::string(20000, '"') + " 3");
+}
+
+TEST_F(Ship, RefusesAStreamThatLosesSomething)
+{
+    SKIP_WITHOUT_SERVER();
+    const NatsServer server;
+    m_spool.add(11, 1, 1);
+    ASSERT_EQ(ship(server, {"--max-age", "2h"}).exit, Exit::Good);
+    m_spool.add(12, 1, 1);
+    ToolRun run = ship(server, {"--max-age", "90m", "--max-bytes", "1GB"});
+    EXPECT_EQ(run.exit, Exit::Good);
+    EXPECT_NE(run.errors.find("7200 seconds, not for 5400"), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("bytes, not up to 1073741824"), std::string::npos) << run.errors;
+
+    m_spool.add(13, 1, 1);
+    struct {
+        std::vector<std::string> options;
+        const char* told;
+    } const cases[] = {
+        {{"--max-age", "3h"}, "7200 seconds, not for 10800"},
+        {{"--max-age", "2h", "--replicas", "3"}, "kept by 1 servers, not by 3"},
+        {{"--max-age", "2h", "--subject", "other"}, "takes nothing of the subject other.>"},
+        {{"--max-age", "2h", "--stream", "OTHER"}, "cannot be made"}, // has the same subjects
+    };
+    for (const auto& each : cases) {
+        run = ship(server, each.options);
+        EXPECT_EQ(run.exit, Exit::Unreadable);
+        EXPECT_NE(run.errors.find(each.told), std::string::npos) << run.errors;
+    }
+    EXPECT_EQ(server.messages().size(), 2U);
+    EXPECT_EQ(m_spool.files().size(), 1);
+}
+
+TEST_F(Ship, HasItsRightsFromFiles)
+{
+    SKIP_WITHOUT_SERVER();
+    const NatsServer server(R"(authorization { users = [
+  { user: ada, password: "rightone" }
+  { user: bob, password: b, permissions: { publish: "$JS.>" } }
+] })");
+    m_spool.add(11, 1, 2);
+    const auto start = [&](const char* secret, QProcess& shipper) {
+        const QString file = QString::fromStdWString(m_kept.write("user", secret));
+        shipper.start(ZMU_TEST_TOOL, {"ship", QString::fromStdString(m_spool.path()), "--server",
+                                      QString::fromStdString(server.url()), "--user-file", file,
+                                      "--positions", QString::fromStdString(positions())});
+        return shipper.waitForStarted();
+    };
+    const auto tells = [](QProcess& shipper, const char* what) {
+        QByteArray told;
+        const bool isTold = becomesTrue([&] {
+            shipper.waitForReadyRead(10);
+            told += shipper.readAllStandardError();
+            return told.contains(what);
+        });
+        shipper.kill();
+        shipper.waitForFinished();
+        return isTold ? testing::AssertionSuccess()
+                      : testing::AssertionFailure() << told.toStdString();
+    };
+    QProcess shipper;
+    ASSERT_TRUE(start("ada\nwrongone\n", shipper));
+    EXPECT_TRUE(tells(shipper, "Authorization"));
+    // May do all but publish lines: the server tells nobody but the library's error function.
+    ASSERT_TRUE(start("bob\nb\n", shipper));
+    EXPECT_TRUE(tells(shipper, "Permissions Violation"));
+    EXPECT_EQ(m_spool.files().size(), 1);
+
+    const std::string empty = narrow(m_kept.write("empty", "ada\n"));
+    EXPECT_NE(ship(server, {"--user-file", empty}).errors.find("a password in its second"),
+              std::string::npos);
+    const std::string right = narrow(m_kept.write("user", "ada\nrightone\n"));
+    EXPECT_EQ(ship(server, {"--user-file", right}).exit, Exit::Good);
+    EXPECT_EQ(server.messages("ada:rightone@").size(), 2U);
+}
